@@ -74,16 +74,24 @@ private Q_SLOTS:
     {
         ExtractionSandbox sandbox(NAMORIX_EXTRACT_TEST);
         const QString secret = touch(m_dir.filePath(".ssh/id_ed25519"), "-----BEGIN OPENSSH PRIVATE KEY-----");
-        const QString attempts = touch(m_dir.filePath("ausbruch.escape"), QString("write %1\nwrite /tmp/namorix-ausbruch\n"
-                                                                                   "read %2\nsocket\nexec /bin/true\nfork\n")
-                                                                               .arg(m_dir.filePath("neu.txt"), secret)
-                                                                               .toUtf8());
+        const QString attempts =
+            touch(m_dir.filePath("ausbruch.escape"), QString("write %1\nwrite /tmp/namorix-ausbruch\n"
+                                                             "read %2\nsocket\nexec /bin/true\nfork\n")
+                                                         .arg(m_dir.filePath("neu.txt"), secret)
+                                                         .toUtf8());
         const ExtractionResult result = extract(sandbox, attempts);
         QVERIFY2(result, qPrintable(result ? QString() : result.error().message));
-        QVERIFY2(sandbox.state().isComplete(), qPrintable(sandbox.state().missing()));
-        for (const char *attempt : {"write", "read", "socket", "exec", "fork"})
-            QCOMPARE(result->metadata.value(attempt), "verweigert");
+        const SandboxState locks = sandbox.state();
+        QCOMPARE(locks, SandboxState::probe()); // every lock the kernel offers is in force
+        if (!locks.landlockABI && !locks.seccomp)
+            QSKIP("this kernel offers neither Landlock nor seccomp");
+        QCOMPARE(result->metadata.value("write"), "verweigert"); // by either lock
         QVERIFY(!QFile::exists(m_dir.filePath("neu.txt")) && !QFile::exists("/tmp/namorix-ausbruch"));
+        if (locks.landlockABI)
+            QCOMPARE(result->metadata.value("read"), "verweigert");
+        for (const char *attempt : {"socket", "exec", "fork"})
+            if (locks.seccomp)
+                QCOMPARE(result->metadata.value(attempt), "verweigert");
     }
 
     void cancelEndsTheHelpersWork()
@@ -125,9 +133,8 @@ private Q_SLOTS:
         const ExtractionResult result = extract(sandbox, touch(m_dir.filePath("notiz.txt"), "Notiz"));
         QVERIFY(result);
         QCOMPARE(result->extractedText, "Notiz");
-        QCOMPARE(sandbox.state(), SandboxState{});
-        QCOMPARE(sandbox.state().missing(), "kein Landlock, kein seccomp");
-        QCOMPARE(changed.count(), 1);
+        QVERIFY(!sandbox.state().isComplete());
+        QCOMPARE(changed.count(), SandboxState::probe().isComplete() ? 1 : 0);
     }
 };
 
